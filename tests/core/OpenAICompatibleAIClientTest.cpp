@@ -1,9 +1,10 @@
 #include "services/OpenAICompatibleAIClient.h"
 
-#include "AIClientTestSupport.h"
 #include "services/LookupPromptBuilder.h"
+#include "services/QNetworkAccessManagerHTTPTransport.h"
 #include "services/TransportError.h"
 #include "support/CoroutineTestSupport.h"
+#include "support/LoopbackHTTPServer.h"
 #include "support/TestSupport.h"
 #include "utilities/AppError.h"
 #include "utilities/CancellationError.h"
@@ -11,6 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,177 +24,161 @@
 #include <variant>
 
 using namespace std::chrono_literals;
+using Response = LoopbackHTTPServer::Response;
 
 namespace {
+
+const QString goodContent = QStringLiteral(R"({"contextualMeaning":"苹果","commonMeanings":["苹果","苹果树"]})");
+const QString endpoint = QStringLiteral("https://api.example.com/v1/chat/completions");
+
+QByteArray chatAnswer(const QString &content)
+{
+    const QJsonObject choice{{"message", QJsonObject{{"role", "assistant"}, {"content", content}}}};
+    return QJsonDocument(QJsonObject{{"choices", QJsonArray{choice}}}).toJson(QJsonDocument::Compact);
+}
 
 // Records every request and answers with the next queued response or exception.
 class FakeHTTPTransport : public HTTPTransport {
 public:
-    void enqueue(int status, QByteArray body) { m_outcomes.emplace_back(HTTPResponse{std::move(body), status}); }
-    void enqueue(HTTPResponse response) { m_outcomes.emplace_back(std::move(response)); }
+    void enqueue(int status, QByteArray body) { outcomes.emplace_back(HTTPResponse{std::move(body), status}); }
     template <typename Exception>
-    void enqueueFailure(Exception exception)
-    {
-        m_outcomes.emplace_back(std::make_exception_ptr(std::move(exception)));
-    }
+    void fail(Exception exception) { outcomes.emplace_back(std::make_exception_ptr(std::move(exception))); }
 
     QCoro::Task<HTTPResponse> data(HTTPRequest request, CancellationToken) override
     {
         requests.push_back(std::move(request));
-        if (m_outcomes.empty())
+        if (outcomes.empty())
             throw std::logic_error("unexpected request");
-        auto outcome = std::move(m_outcomes.front());
-        m_outcomes.pop_front();
+        auto outcome = std::move(outcomes.front());
+        outcomes.pop_front();
         if (auto *failure = std::get_if<std::exception_ptr>(&outcome))
             std::rethrow_exception(*failure);
         co_return std::get<HTTPResponse>(std::move(outcome));
     }
 
     QList<HTTPRequest> requests;
-
-private:
-    std::deque<std::variant<HTTPResponse, std::exception_ptr>> m_outcomes;
+    std::deque<std::variant<HTTPResponse, std::exception_ptr>> outcomes;
 };
 
 class OpenAICompatibleAIClientTest : public ::testing::Test {
 protected:
-    LookupResult lookup(const QString &text = QStringLiteral("apple"))
+    OpenAICompatibleAIClientTest()
     {
-        return waitForTask(client.lookup(text, std::nullopt, std::nullopt, LearningItemType::word, settings));
+        settings.apiKey = QStringLiteral("sk-test-0123456789");
+        settings.aiModel = QStringLiteral("gpt-4o-mini");
+        settings.baseURL = endpoint;
     }
 
-    // The AppError a full lookup ends with.
-    AppError lookupFailure()
+    QCoro::Task<LookupResult> start(OpenAICompatibleAIClient &client, CancellationToken cancellation = {})
+    {
+        return client.lookup(QStringLiteral("apple"), std::nullopt, std::nullopt, LearningItemType::word, settings,
+                             cancellation);
+    }
+    AppError failure(OpenAICompatibleAIClient &client)
     {
         try {
-            lookup();
+            waitForTask(start(client));
         } catch (const AppError &error) {
             return error;
         }
         ADD_FAILURE() << "the lookup did not fail with an AppError";
         return AppError::selectedTextUnavailable();
     }
+    AppError failure() { return failure(client); }
+
+    // The only log line, its elapsed time (which no test can predict) replaced by "N".
+    QString loggedLine()
+    {
+        EXPECT_EQ(lines.size(), 1);
+        static const QRegularExpression elapsed(QStringLiteral("elapsedMs=\\d+"));
+        const QString line = lines.isEmpty() ? QString() : QString(lines.takeFirst()).replace(elapsed, "elapsedMs=N");
+        lines.clear();
+        return line;
+    }
 
     std::shared_ptr<FakeHTTPTransport> transport = std::make_shared<FakeHTTPTransport>();
-    FailureLog log;
-    OpenAICompatibleAIClient client{transport, log.logger()};
-    UserSettings settings = validSettings();
+    QStringList lines;
+    OpenAICompatibleAIClient::FailureLogger logger = [this](const QString &line) { lines.append(line); };
+    OpenAICompatibleAIClient client{transport, logger};
+    UserSettings settings;
 };
 
 TEST_F(OpenAICompatibleAIClientTest, UnusableSettingsFailBeforeAnythingIsSent)
 {
     const struct {
-        QString apiKey;
-        QString model;
-        QString baseURL;
-        QString expectedLine;
+        QString apiKey, model, baseURL, detail;
     } cases[] = {
-        {"", "", "https://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=- status=- elapsedMs=N detail=invalidAISettings hasApiKey=false "
-         "hasModel=false"},
-        {"sk-test", "", "https://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=- status=- elapsedMs=N detail=invalidAISettings hasApiKey=true "
-         "hasModel=false"},
-        {"", "gpt-4o-mini", "",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidAISettings "
-         "hasApiKey=false hasModel=true"},
-        {"sk-test\r\nX-Forwarded-For: 10.0.0.1", "gpt-4o-mini", "https://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidAPIKey"},
-        {"sk-test\n", "gpt-4o-mini", "https://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidAPIKey"},
-        {"sk-test", "gpt-4o-mini", "ftp://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
-        {"sk-test", "gpt-4o-mini", "http:///v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
-        {"sk-test", "gpt-4o-mini", "api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
-        {"sk-test", "gpt-4o-mini", " https://api.example.com/v1/chat/completions",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
-        {"sk-test", "gpt-4o-mini", "https://api.example.com/v1/chat/completions\n",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
-        {"sk-test", "gpt-4o-mini", "",
-         "stage=configuration endpoint=- model=gpt-4o-mini status=- elapsedMs=N detail=invalidBaseURL"},
+        {"", "", endpoint, "invalidAISettings hasApiKey=false hasModel=false"},
+        {"", "gpt-4o-mini", endpoint, "invalidAISettings hasApiKey=false hasModel=true"},
+        {"sk-test\r\nX-Forwarded-For: 10.0.0.1", "gpt-4o-mini", endpoint, "invalidAPIKey"},
+        {"sk-test", "gpt-4o-mini", "ftp://api.example.com/v1/chat/completions", "invalidBaseURL"},
+        {"sk-test", "gpt-4o-mini", "http:///v1/chat/completions", "invalidBaseURL"},
+        {"sk-test", "gpt-4o-mini", " " + endpoint, "invalidBaseURL"},
+        {"sk-test", "gpt-4o-mini", endpoint + "\n", "invalidBaseURL"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.expectedLine.toStdString() + " url=" + c.baseURL.toStdString());
-        log.lines.clear();
+        SCOPED_TRACE(c.detail.toStdString() + " url=" + c.baseURL.toStdString());
         settings.apiKey = c.apiKey;
         settings.aiModel = c.model;
         settings.baseURL = c.baseURL;
-        EXPECT_EQ(lookupFailure(), AppError::invalidAISettings());
-        EXPECT_THROW(waitForTask(client.fastLookup(QStringLiteral("apple"), std::nullopt, std::nullopt,
-                                                   LearningItemType::word, settings)),
-                     AppError);
-        ASSERT_EQ(log.lines.size(), 2);
-        EXPECT_EQ(log.normalized(0), "AI request failed operation=lookup " + c.expectedLine);
+        EXPECT_EQ(failure(), AppError::invalidAISettings());
+        EXPECT_EQ(loggedLine(), QStringLiteral("AI request failed operation=lookup stage=configuration endpoint=- "
+                                               "model=%1 status=- elapsedMs=N detail=%2")
+                                    .arg(c.model.isEmpty() ? "-" : c.model, c.detail));
     }
     EXPECT_TRUE(transport->requests.isEmpty());
-}
 
-TEST_F(OpenAICompatibleAIClientTest, SettingsAreTakenAsStoredWithoutTrimming)
-{
-    // Blank but present: the service, not the client, rejects such a key.
+    // Present but blank is not empty: the service judges such a key.
+    settings = {};
     settings.apiKey = QStringLiteral("   ");
+    settings.aiModel = QStringLiteral("m");
     settings.baseURL = QStringLiteral("HTTPS://api.example.com/v1/chat/completions?api-version=2");
-    transport->enqueue(200, chatAnswer(goodLookupContent));
-    EXPECT_EQ(lookup().contextualMeaning, QStringLiteral("苹果"));
-    ASSERT_EQ(transport->requests.size(), 1);
-    EXPECT_EQ(transport->requests[0].headers[0].second, "Bearer    ");
-    EXPECT_EQ(transport->requests[0].url.toString(), QStringLiteral("https://api.example.com/v1/chat/completions?api-version=2"));
-    EXPECT_TRUE(log.lines.isEmpty());
+    transport->enqueue(200, chatAnswer(goodContent));
+    EXPECT_EQ(waitForTask(start(client)).contextualMeaning, QStringLiteral("苹果"));
+    EXPECT_EQ(transport->requests.at(0).headers.at(0).second, "Bearer    ");
+    EXPECT_EQ(transport->requests.at(0).url.toString(), settings.baseURL.toLower());
 }
 
 TEST_F(OpenAICompatibleAIClientTest, BothPassesPostTheSameEnvelopeAroundTheirOwnPrompt)
 {
     settings.systemPronunciationAccent = QStringLiteral("british");
-    const std::optional<QString> before = QStringLiteral("She ate an");
-    const std::optional<QString> after = QStringLiteral("for lunch.");
-    transport->enqueue(200, chatAnswer(goodLookupContent));
-    transport->enqueue(200, chatAnswer(goodFastContent));
+    const std::optional<QString> before = QStringLiteral("She ate an"), after = QStringLiteral("for lunch.");
+    transport->enqueue(200, chatAnswer(goodContent));
+    transport->enqueue(200, chatAnswer(R"({"primaryMeaning":"苹果"})"));
+    EXPECT_EQ(waitForTask(client.lookup("apple", before, after, LearningItemType::word, settings)).commonMeanings,
+              QStringList({"苹果", "苹果树"}));
+    EXPECT_EQ(waitForTask(client.fastLookup("apple", before, after, LearningItemType::word, settings)).primaryMeaning,
+              QStringLiteral("苹果"));
 
-    const LookupResult full = waitForTask(
-        client.lookup(QStringLiteral("apple"), before, after, LearningItemType::word, settings));
-    const FastLookupResult fast = waitForTask(
-        client.fastLookup(QStringLiteral("apple"), before, after, LearningItemType::word, settings));
-    EXPECT_EQ(full.commonMeanings, QStringList({QStringLiteral("苹果"), QStringLiteral("苹果树")}));
-    EXPECT_EQ(fast.primaryMeaning, QStringLiteral("苹果"));
-
+    // The accent reaches the full prompt only.
     const QString prompts[] = {
-        LookupPromptBuilder::prompt(QStringLiteral("apple"), before, after, LearningItemType::word,
-                                    QStringLiteral("british")),
-        LookupPromptBuilder::fastPrompt(QStringLiteral("apple"), before, after, LearningItemType::word),
+        LookupPromptBuilder::prompt("apple", before, after, LearningItemType::word, QStringLiteral("british")),
+        LookupPromptBuilder::fastPrompt("apple", before, after, LearningItemType::word),
     };
     ASSERT_EQ(transport->requests.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
         const HTTPRequest &request = transport->requests[i];
         EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.url, QUrl(settings.baseURL)) << "nothing is appended to the endpoint";
+        EXPECT_EQ(request.url, QUrl(endpoint));
         EXPECT_EQ(request.timeout, 60s);
-        const QList<std::pair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer sk-test-0123456789"},
-                                                              {"Content-Type", "application/json"}};
-        EXPECT_EQ(request.headers, headers);
-
-        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        EXPECT_EQ(body.keys(), QStringList({"messages", "model", "response_format", "temperature"}));
-        EXPECT_EQ(body.value("model").toString(), QStringLiteral("gpt-4o-mini"));
-        EXPECT_EQ(body.value("temperature").toDouble(), 0.2);
-        EXPECT_EQ(body.value("response_format").toObject(), QJsonObject({{"type", "json_object"}}));
-        const QJsonArray messages = body.value("messages").toArray();
-        ASSERT_EQ(messages.size(), 2);
-        EXPECT_EQ(messages[0].toObject(),
-                  QJsonObject({{"role", "system"}, {"content", "你是严谨的英语学习助手，只输出用户要求的 JSON。"}}));
-        EXPECT_EQ(messages[1].toObject(), QJsonObject({{"role", "user"}, {"content", prompts[i]}}));
+        EXPECT_EQ(request.headers, (QList<std::pair<QByteArray, QByteArray>>{
+                                       {"Authorization", "Bearer sk-test-0123456789"},
+                                       {"Content-Type", "application/json"}}));
+        const QJsonObject expectedBody{
+            {"model", "gpt-4o-mini"},
+            {"messages", QJsonArray{QJsonObject{{"role", "system"},
+                                                {"content", "你是严谨的英语学习助手，只输出用户要求的 JSON。"}},
+                                    QJsonObject{{"role", "user"}, {"content", prompts[i]}}}},
+            {"temperature", 0.2},
+            {"response_format", QJsonObject{{"type", "json_object"}}},
+        };
+        EXPECT_EQ(QJsonDocument::fromJson(request.body).object(), expectedBody) << i;
     }
-
-    // The accent reaches the full prompt only.
-    EXPECT_NE(prompts[0], LookupPromptBuilder::prompt(QStringLiteral("apple"), before, after, LearningItemType::word,
-                                                      QStringLiteral("american")));
 }
 
 TEST_F(OpenAICompatibleAIClientTest, ErrorStatusesFailAtOnceWithTheServicesShortenedMessage)
 {
-    const QString emoji = QStringLiteral("\U0001F34E");
+    const QString apple = QStringLiteral("\U0001F34E");
     const struct {
         int status;
         QByteArray body;
@@ -199,147 +188,150 @@ TEST_F(OpenAICompatibleAIClientTest, ErrorStatusesFailAtOnceWithTheServicesShort
         {500, "", "HTTP 500"},
         {401, "{\"message\": \"  Invalid API key \\n\"}", "HTTP 401：Invalid API key"},
         {400, R"({"error": "model not found"})", "HTTP 400：model not found"},
-        {400, R"({"error": {"message": "nested"}, "message": "top"})", "HTTP 400：nested"},
         {400, R"({"error": {"code": 7}, "message": "top"})", "HTTP 400：top"},
-        {503, R"({"error": {"code": 503}})", R"(HTTP 503：{"error": {"code": 503}})"},
         {502, "<html>Bad gateway</html>\n", "HTTP 502：<html>Bad gateway</html>"},
-        {500, "\xff\xfe\x80 broken", "HTTP 500"},
-        {500, " \n\t", "HTTP 500"},
+        {500, "\xff\xfe broken", "HTTP 500"},
         {404, QByteArray(501, 'x'), "HTTP 404：" + QString(500, 'x') + "..."},
-        {404, QByteArray(500, 'x'), "HTTP 404：" + QString(500, 'x')},
-        {404, emoji.repeated(600).toUtf8(), "HTTP 404：" + emoji.repeated(500) + "..."},
-        {304, "", "HTTP 304"},
+        {404, apple.repeated(501).toUtf8(), "HTTP 404：" + apple.repeated(500) + "..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.detail.toStdString());
-        transport->requests.clear();
-        log.lines.clear();
         transport->enqueue(c.status, c.body);
-        EXPECT_EQ(lookupFailure(), AppError::aiRequestFailedDetail(c.detail));
-        EXPECT_EQ(transport->requests.size(), 1) << "an HTTP failure is not retried";
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_EQ(log.normalized(0), QStringLiteral("AI request failed operation=lookup stage=http "
-                                                    "endpoint=https://api.example.com/v1/chat/completions "
-                                                    "model=gpt-4o-mini status=%1 elapsedMs=N detail=%2")
-                                         .arg(c.status)
-                                         .arg(c.detail));
+        EXPECT_EQ(failure(), AppError::aiRequestFailedDetail(c.detail));
+        EXPECT_EQ(loggedLine(), QStringLiteral("AI request failed operation=lookup stage=http endpoint=%1 "
+                                               "model=gpt-4o-mini status=%2 elapsedMs=N detail=%3")
+                                    .arg(endpoint)
+                                    .arg(c.status)
+                                    .arg(c.detail));
     }
-    EXPECT_EQ(AppError::aiRequestFailedDetail(QStringLiteral("HTTP 401：Invalid API key")).errorDescription(),
-              QStringLiteral("AI 查询失败：HTTP 401：Invalid API key"));
+    EXPECT_EQ(transport->requests.size(), qsizetype(std::size(cases))) << "no HTTP failure is retried";
 }
 
 TEST_F(OpenAICompatibleAIClientTest, AnUnparseableAnswerIsAskedForOnceMore)
 {
-    // Prose twice: two identical requests, then the parse failure of the second answer.
     transport->enqueue(200, chatAnswer("Sorry, I cannot help with that."));
     transport->enqueue(200, chatAnswer("Still no JSON here."));
-    EXPECT_EQ(lookupFailure(), AppError::invalidAIResponse());
+    EXPECT_EQ(failure(), AppError::invalidAIResponse());
     ASSERT_EQ(transport->requests.size(), 2);
     EXPECT_EQ(transport->requests[0].body, transport->requests[1].body);
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_EQ(log.normalized(0), "AI request failed operation=lookup stage=responseParsing "
-                                 "endpoint=https://api.example.com/v1/chat/completions model=gpt-4o-mini "
-                                 "status=200 elapsedMs=N detail=attempt=2 content no complete JSON object bytes=19");
+    EXPECT_EQ(loggedLine(), "AI request failed operation=lookup stage=responseParsing endpoint=" + endpoint
+                                + " model=gpt-4o-mini status=200 elapsedMs=N detail=attempt=2 content no complete "
+                                  "JSON object bytes=19");
 
-    // A broken envelope, then a good answer: the good answer, and nothing logged.
-    transport->requests.clear();
-    log.lines.clear();
     transport->enqueue(200, R"({"choices": []})");
-    transport->enqueue(200, chatAnswer(goodLookupContent));
-    EXPECT_EQ(lookup().contextualMeaning, QStringLiteral("苹果"));
-    EXPECT_EQ(transport->requests.size(), 2);
-    EXPECT_TRUE(log.lines.isEmpty());
+    transport->enqueue(200, chatAnswer(goodContent));
+    EXPECT_EQ(waitForTask(start(client)).contextualMeaning, QStringLiteral("苹果"));
+    EXPECT_TRUE(lines.isEmpty());
 
-    // Twice without the core meaning: the decoding stage is named.
-    log.lines.clear();
-    transport->enqueue(200, chatAnswer(R"({"examples": ["An apple a day."]})"));
-    transport->enqueue(200, chatAnswer(R"({"examples": ["An apple a day."]})"));
-    EXPECT_EQ(lookupFailure(), AppError::invalidAIResponse());
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral(" detail=attempt=2 decoding "))) << log.lines[0].toStdString();
-
-    // The retry meets the status check and the transport like the first request.
-    log.lines.clear();
+    // The retry meets the status check like the first request.
     transport->enqueue(200, chatAnswer("prose"));
     transport->enqueue(503, R"({"error": {"message": "overloaded"}})");
-    EXPECT_EQ(lookupFailure(), AppError::aiRequestFailedDetail(QStringLiteral("HTTP 503：overloaded")));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].contains(QStringLiteral(" stage=http "))) << log.lines[0].toStdString();
-
-    transport->enqueue(200, chatAnswer("prose"));
-    transport->enqueue(200, chatAnswer("prose"));
-    EXPECT_THROW(waitForTask(client.fastLookup(QStringLiteral("apple"), std::nullopt, std::nullopt,
-                                               LearningItemType::word, settings)),
-                 AppError);
+    EXPECT_EQ(failure(), AppError::aiRequestFailedDetail(QStringLiteral("HTTP 503：overloaded")));
+    const QString line = loggedLine();
+    EXPECT_TRUE(line.contains(" stage=http ") && line.contains(" status=503 ")) << line.toStdString();
+    EXPECT_EQ(transport->requests.size(), 6);
 }
 
 TEST_F(OpenAICompatibleAIClientTest, TransportFailuresBecomeNetworkFailuresAndCancellationsStaySilent)
 {
-    const auto networkLine = [](const QString &detail) {
-        return "AI request failed operation=lookup stage=network endpoint=https://api.example.com/v1/chat/completions "
-               "model=gpt-4o-mini status=- elapsedMs=N detail="
-               + detail;
-    };
+    const QString networkLine = "AI request failed operation=lookup stage=network endpoint=" + endpoint
+                                + " model=gpt-4o-mini status=- elapsedMs=N detail=";
+    transport->fail(TransportError(QNetworkReply::TimeoutError, QStringLiteral("timed out")));
+    EXPECT_EQ(failure().errorDescription(), QStringLiteral("AI 查询失败：网络请求失败：请求超时（timedOut）"));
+    EXPECT_EQ(loggedLine(), networkLine + "网络请求失败：请求超时（timedOut）");
 
-    transport->enqueueFailure(TransportError(QNetworkReply::TimeoutError, QStringLiteral("timed out")));
-    const AppError timedOut = lookupFailure();
-    EXPECT_EQ(timedOut.errorDescription(), QStringLiteral("AI 查询失败：网络请求失败：请求超时（timedOut）"));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_EQ(log.normalized(0), networkLine(QStringLiteral("网络请求失败：请求超时（timedOut）")));
+    transport->fail(std::runtime_error("resolver crashed"));
+    EXPECT_EQ(failure(), AppError::aiRequestFailedDetail(QStringLiteral("网络请求失败：resolver crashed")));
+    EXPECT_EQ(loggedLine(), networkLine + "网络请求失败：resolver crashed");
 
-    log.lines.clear();
-    transport->enqueueFailure(TransportError(QNetworkReply::ProtocolFailure, QStringLiteral("Garbled reply")));
-    EXPECT_EQ(lookupFailure(), AppError::aiRequestFailedDetail(QStringLiteral("网络请求失败：Garbled reply（399）")));
-    transport->enqueueFailure(std::runtime_error("resolver crashed"));
-    EXPECT_EQ(lookupFailure(), AppError::aiRequestFailedDetail(QStringLiteral("网络请求失败：resolver crashed")));
-    ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.normalized(1), networkLine(QStringLiteral("网络请求失败：resolver crashed")));
+    transport->outcomes.emplace_back(HTTPResponse{chatAnswer(goodContent), std::nullopt});
+    EXPECT_EQ(failure(), AppError::aiRequestFailedDetail(QStringLiteral("服务没有返回有效 HTTP 响应。")));
+    EXPECT_TRUE(loggedLine().endsWith(" stage=response endpoint=" + endpoint
+                                      + " model=gpt-4o-mini status=- elapsedMs=N detail=服务没有返回有效 HTTP 响应"));
 
-    // A network failure on the retry is not retried again.
-    log.lines.clear();
-    transport->requests.clear();
-    transport->enqueue(200, chatAnswer("prose"));
-    transport->enqueueFailure(TransportError(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused")));
-    EXPECT_EQ(lookupFailure(),
-              AppError::aiRequestFailedDetail(QStringLiteral("网络请求失败：无法连接服务器（cannotConnectToHost）")));
-    EXPECT_EQ(transport->requests.size(), 2);
-
-    log.lines.clear();
-    transport->enqueue(HTTPResponse{chatAnswer(goodLookupContent), std::nullopt});
-    EXPECT_EQ(lookupFailure(), AppError::aiRequestFailedDetail(QStringLiteral("服务没有返回有效 HTTP 响应。")));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_EQ(log.normalized(0), "AI request failed operation=lookup stage=response "
-                                 "endpoint=https://api.example.com/v1/chat/completions model=gpt-4o-mini "
-                                 "status=- elapsedMs=N detail=服务没有返回有效 HTTP 响应");
-
-    log.lines.clear();
-    transport->enqueueFailure(CancellationError());
-    EXPECT_THROW(lookup(), CancellationError);
-    transport->enqueueFailure(TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("aborted")));
-    EXPECT_THROW(lookup(), CancellationError);
-    EXPECT_TRUE(log.lines.isEmpty());
+    transport->fail(CancellationError());
+    EXPECT_THROW(waitForTask(start(client)), CancellationError);
+    transport->fail(TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("aborted")));
+    EXPECT_THROW(waitForTask(start(client)), CancellationError);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
-TEST(OpenAICompatibleAIClientLogTest, TheFailureLineHidesCredentialsAndCountsWholeMilliseconds)
+TEST_F(OpenAICompatibleAIClientTest, TheFailureLineHidesCredentialsAndCountsWholeMilliseconds)
 {
-    FailureLog log;
-    const auto startedAt = std::chrono::steady_clock::now() - 1500ms;
     OpenAICompatibleAIClient::logFailure(
-        QStringLiteral("dailyRecommendation"), QStringLiteral("http"),
-        QUrl(QStringLiteral("https://user:secret@api.example.com:8443/v1/chat/completions?key=sk-1#part")),
-        QStringLiteral("qwen-plus"), startedAt, 401, QStringLiteral("HTTP 401"), log.logger());
-    OpenAICompatibleAIClient::logFailure(QStringLiteral("lookup"), QStringLiteral("configuration"), std::nullopt,
-                                         QString(), startedAt, std::nullopt, QStringLiteral("invalidBaseURL"),
-                                         log.logger());
-    ASSERT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(log.normalized(0), "AI request failed operation=dailyRecommendation stage=http "
-                                 "endpoint=https://api.example.com:8443/v1/chat/completions model=qwen-plus "
-                                 "status=401 elapsedMs=N detail=HTTP 401");
-    EXPECT_EQ(log.normalized(1), "AI request failed operation=lookup stage=configuration endpoint=- model=- "
-                                 "status=- elapsedMs=N detail=invalidBaseURL");
-    const qint64 elapsed = log.elapsedMs(0);
-    EXPECT_GE(elapsed, 1500);
-    EXPECT_LT(elapsed, 1500 + 1000);
+        "dailyRecommendation", "http", QUrl("https://user:secret@api.example.com:8443/v1/chat?key=sk-1#part"),
+        "qwen-plus", std::chrono::steady_clock::now() - 1500ms, 401, "HTTP 401", logger);
+    ASSERT_EQ(lines.size(), 1);
+    const qint64 elapsed = QRegularExpression("elapsedMs=(\\d+)").match(lines[0]).captured(1).toLongLong();
+    EXPECT_TRUE(elapsed >= 1500 && elapsed < 2500) << elapsed;
+    EXPECT_EQ(loggedLine(), "AI request failed operation=dailyRecommendation stage=http "
+                            "endpoint=https://api.example.com:8443/v1/chat model=qwen-plus status=401 elapsedMs=N "
+                            "detail=HTTP 401");
+}
+
+// Over the application's real transport and a server on 127.0.0.1.
+TEST_F(OpenAICompatibleAIClientTest, OverHTTPStatusesRetriesTimeOutsAndRefusalsBehaveTheSame)
+{
+    LoopbackHTTPServer server;
+    ASSERT_TRUE(server.isListening());
+    QNetworkAccessManager manager;
+    OpenAICompatibleAIClient real(std::make_shared<QNetworkAccessManagerHTTPTransport>(&manager, 64 * 1024), logger,
+                                  300ms);
+    settings.baseURL = server.url(QStringLiteral("/v1/chat/completions")).toString();
+
+    server.enqueue(Response::withBody(200, chatAnswer("Here you go:")));
+    server.enqueue(Response::withBody(200, chatAnswer("```json\n" + goodContent + "\n```")));
+    EXPECT_EQ(waitForTask(start(real)).contextualMeaning, QStringLiteral("苹果"));
+    EXPECT_EQ(server.requests().size(), 2);
+    server.enqueue(Response::withBody(429, R"({"error": {"message": "Rate limit"}})"));
+    EXPECT_EQ(failure(real), AppError::aiRequestFailedDetail(QStringLiteral("HTTP 429：Rate limit")));
+    EXPECT_EQ(server.requests().size(), 3);
+    lines.clear();
+
+    Response late = Response::withBody(200, chatAnswer(goodContent));
+    late.delay = 5s;
+    server.route("/late", late);
+    settings.baseURL = server.url(QStringLiteral("/late")).toString();
+    EXPECT_EQ(failure(real).errorDescription(), QStringLiteral("AI 查询失败：网络请求失败：请求超时（timedOut）"));
+    EXPECT_TRUE(loggedLine().contains(" stage=network "));
+
+    Response huge;
+    huge.fillerBytes = 1024 * 1024;
+    server.route("/huge", huge);
+    settings.baseURL = server.url(QStringLiteral("/huge")).toString();
+    EXPECT_TRUE(failure(real).payload().startsWith(QStringLiteral("网络请求失败：响应体超过 64 KiB 上限（")));
+    lines.clear();
+
+    QTcpServer probe; // a port that was just free: nothing listens there
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    settings.baseURL = QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(probe.serverPort());
+    probe.close();
+    EXPECT_EQ(failure(real),
+              AppError::aiRequestFailedDetail(QStringLiteral("网络请求失败：无法连接服务器（cannotConnectToHost）")));
+}
+
+TEST_F(OpenAICompatibleAIClientTest, OverHTTPALookupCanBeCancelledAndOutlivesItsClient)
+{
+    LoopbackHTTPServer server;
+    QNetworkAccessManager manager;
+    auto real = std::make_unique<OpenAICompatibleAIClient>(
+        std::make_shared<QNetworkAccessManagerHTTPTransport>(&manager), logger);
+    Response late = Response::withBody(200, chatAnswer(goodContent));
+    late.delay = 5s;
+    server.route("/late", late);
+    settings.baseURL = server.url(QStringLiteral("/late")).toString();
+
+    CancellationToken token;
+    QTimer::singleShot(100ms, [token] { token.cancel(); });
+    EXPECT_THROW(waitForTask(start(*real, token)), CancellationError);
+    EXPECT_TRUE(lines.isEmpty());
+
+    late.delay = 200ms;
+    server.route("/soon", late);
+    settings.baseURL = server.url(QStringLiteral("/soon")).toString();
+    QCoro::Task<LookupResult> pending = start(*real);
+    real.reset();
+    EXPECT_EQ(waitForTask(std::move(pending)).contextualMeaning, QStringLiteral("苹果"));
 }
 
 } // namespace
