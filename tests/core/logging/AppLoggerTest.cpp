@@ -13,19 +13,38 @@
 TEST(AppLogger, RedactionMasksKeysTokensAndJsonKeyMembers)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"key=sk-abcd1234 end", "key=sk-<redacted> end"},
         {"sk-proj_A.b-C_d.e-1234567890xyz!", "sk-<redacted>!"},
         {"sk-abc1234 end", "sk-abc1234 end"}, // seven characters are no key
-        {"Authorization: Bearer  tok.en_1-2/rest", "Authorization: Bearer <redacted>/rest"},
-        {"bearer abcdef", "bearer abcdef"},
+        {"gsk_abcdefghijklmnopqrstuvwx, AIzaSyA-1234567890abcdefghijklmnopqrstu", "gsk_<redacted>, AIza<redacted>"},
+        {"Authorization: Bearer  tok.en_1-2/rest", "Authorization: Bearer <redacted>"},
+        {"bearer abcdef; BEARER dGVzdA+/x==, next", "bearer <redacted>; BEARER <redacted>, next"},
+        {"GET /v1/models?key=AbC.12%2B&alt=json", "GET /v1/models?key=<redacted>&alt=json"},
+        {"API_KEY=xyz123 access_token=t0k hotkey=Alt+D monkey=1", "API_KEY=<redacted> access_token=<redacted> hotkey=Alt+D monkey=1"},
+        {"k 0123456789abcdef0123456789abcdef01234567 end", "k <redacted> end"},
+        {"echo: Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MEFCQ0RFRkdISUpL.", "echo: <redacted>."},
+        {"x dGhpcyBpcyBhIHNlY3JldA== y", "x <redacted> y"},
         {R"({"api_key": "secret value"})", R"({"apiKey":"<redacted>"})"},
         {R"({"model":"m","API-KEY" :"abc","n":1})", R"({"model":"m","apiKey":"<redacted>","n":1})"},
         {R"(api_key: "secret")", R"(api_key: "secret")"},
-        // The first rule masks the key before the third sees the member.
+        // The key's own rule masks it before the member's rule sees the member.
         {R"("apiKey": "sk-1234567890")", R"("apiKey":"<redacted>")"},
+        // Ordinary text, paths and identifiers stay readable.
+        {"Item 6F1C2A3B-4D5E-4F60-8A9B-0C1D2E3F4A5B: /home/u/.local/state/Rarozezev/Logs/Production/Rarozezev.log "
+         "HTTP 401 dailyRecommendationDifficulty=beginner QNetworkAccessManagerHTTPTransport",
+         "Item 6F1C2A3B-4D5E-4F60-8A9B-0C1D2E3F4A5B: /home/u/.local/state/Rarozezev/Logs/Production/Rarozezev.log "
+         "HTTP 401 dailyRecommendationDifficulty=beginner QNetworkAccessManagerHTTPTransport"},
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(AppLogger::redacted(QString::fromUtf8(input)), QString::fromUtf8(expected)) << input;
+}
+
+TEST(AppLogger, RedactionMasksRegisteredKeysOfAnyShapeLiterally)
+{
+    const QString key = QStringLiteral("p4ss:wörd/ZZ");
+    const QString line = QStringLiteral("HTTP 401: invalid key '%1' (%1.)").arg(key);
+    EXPECT_EQ(AppLogger::redacted(line), line);
+    AppLogger::registerSecret(QStringLiteral(" ") + key + QStringLiteral("\n"));
+    EXPECT_EQ(AppLogger::redacted(line), QStringLiteral("HTTP 401: invalid key '<redacted>' (<redacted>.)"));
 }
 
 // Restores an environment variable at the end of the scope.
